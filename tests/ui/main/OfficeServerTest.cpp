@@ -57,10 +57,11 @@ struct OnServerWindow : Page {
         store::Table design(db.get(), "Design");
         design.open();
         if (!design.findKey({"SAMPLE-HOUSE", designNo})) return {};
-        const int top = rowCount(*db, "DesignImage",
-                                 "Project_Ref = 'SAMPLE-HOUSE' AND Design_No = ?1 AND Row = 4 AND Column = 9 "
-                                 "AND ModeOfCell = 'TOP'",
-                                 {designNo});
+        const int top =
+            rowCount(*db, "DesignImage",
+                     "Project_Ref = 'SAMPLE-HOUSE' AND Design_No = ?1 AND Row = 4 AND Column = 9 "
+                     "AND ModeOfCell = 'TOP'",
+                     {designNo});
         return {design.fieldByName("Design_Ref").asString(), design.fieldByName("DimH1").asString(),
                 QString::number(top)};
     }
@@ -117,7 +118,7 @@ TEST_F(OnServerWindow, TypingSurvivesALostServerAndIsStoredOnceItIsBack) {
     expectKept("save again", "cannot be reached");
 
     ASSERT_TRUE(startServer());
-    EXPECT_EQ(stored(no), before);  // nothing half-written
+    EXPECT_EQ(stored(no), before); // nothing half-written
     page->ForceSaveBtn->click();
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join("\n").toStdString();
     EXPECT_TRUE(messages.texts.contains("Design Saved!"));
@@ -143,7 +144,8 @@ TEST_F(OnServerWindow, RestartingSavesFirstAndStartsTheSameProgramOnTheSameFolde
     EXPECT_EQ(page->DesignRefEdit->text(), "RESTART");
     ASSERT_TRUE(startServer());
     EXPECT_TRUE(form->restartProgram()) << messages.texts.join("\n").toStdString();
-    EXPECT_EQ(starts, (QStringList{QCoreApplication::applicationFilePath(), "--workdir", dm->WorkDir, dm->WorkDir}));
+    EXPECT_EQ(starts, (QStringList{QCoreApplication::applicationFilePath(), "--workdir",
+                                   dm->WorkDir, dm->WorkDir}));
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(stored(no).value(0), "RESTART");
 }
@@ -153,11 +155,14 @@ TEST_F(OnServerWindow, RestartingSavesFirstAndStartsTheSameProgramOnTheSameFolde
 // and the setting written where the program reads it at its start.
 TEST_F(OnServerWindow, TheSettingsWindowChecksTestsAndKeepsTheChoice) {
     QStringList items;
-    for (QAction* a : form->menuBar()->actions().value(0)->menu()->actions()) items << a->text();
-    EXPECT_EQ(items.indexOf("Office &Server\u2026"), items.indexOf("&Quotation Settings\u2026") + 1);
+    for (QAction* a : form->menuBar()->actions().value(0)->menu()->actions())
+        items << a->text();
+    EXPECT_EQ(items.indexOf("Office &Server\u2026"),
+              items.indexOf("&Quotation Settings\u2026") + 1);
 
     data::setSettingsServer(QString());
-    ui::main::TServerSettingsForm w(ui::main::storeInUseText(*dm), dm->dataFolder(), true, messages);
+    ui::main::TServerSettingsForm w(ui::main::storeInUseText(*dm), dm->dataFolder(), true,
+                                    messages);
     EXPECT_TRUE(w.InUseLabel->text().contains(dm->database()->serverName()));
     EXPECT_FALSE(w.CommandLineLabel->isHidden());
     EXPECT_TRUE(w.FolderRB->isChecked());
@@ -169,9 +174,12 @@ TEST_F(OnServerWindow, TheSettingsWindowChecksTestsAndKeepsTheChoice) {
     };
     ServerCluster& cluster = ServerCluster::instance();
     EXPECT_TRUE(tried("/home/someone/Data").contains("is not a server address"));
-    EXPECT_TRUE(tried("postgresql://clerk:secret@localhost/quorvex").contains("must not carry a password"));
-    EXPECT_TRUE(tried("host=/nonexistent/quorvex dbname=x user=postgres").contains("cannot be reached"));
-    EXPECT_TRUE(tried(cluster.location("no_such_database")).contains("the database does not exist"));
+    EXPECT_TRUE(
+        tried("postgresql://clerk:secret@localhost/quorvex").contains("must not carry a password"));
+    EXPECT_TRUE(
+        tried("host=/nonexistent/quorvex dbname=x user=postgres").contains("cannot be reached"));
+    EXPECT_TRUE(
+        tried(cluster.location("no_such_database")).contains("the database does not exist"));
     EXPECT_TRUE(tried(cluster.freshDatabase()).contains("does not hold the data folder's tables"));
     EXPECT_EQ(tried(server), "Connected to " + dm->database()->serverName() + ".");
 
